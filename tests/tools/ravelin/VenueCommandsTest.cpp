@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <vector>
+
+#include "platform/dao/BaseLink.h"
 #include "platform/dao/Database.h"
 #include "tests/tools/ravelin/ToolRunner.h"
 #include "tests/vod/StoreBackend.h"
+#include "tools/ravelin/ToolError.h"
+#include "tools/ravelin/Venue.h"
 
 namespace ravelin_tool_test {
 namespace {
@@ -38,6 +44,12 @@ class VenueCommandsTest : public ::testing::TestWithParam<Backend> {
     }
     mDb = GetParam() == Backend::kFile ? mDir.Path("venue.db") : mStore.Location();
     ASSERT_EQ(RunTool({"venue", "init", mDb}).mExitCode, 0);
+    if (GetParam() == Backend::kServer) {
+      // The owner made the tables; the commands run as the venue's PCs do.
+      const ToolResult granted = RunTool({"venue", "grant", mDb, vod::test::kPcRole});
+      ASSERT_EQ(granted.mExitCode, 0) << granted.mErr;
+      mDb = mStore.PcLocation(mDb);
+    }
   }
   // What a failed command must leave as it was: the file's bytes, or the server's rows.
   std::string State() const {
@@ -273,6 +285,36 @@ TEST(VenueServerTest, InitRefusesADatabaseWithTablesAndReadersNeedTheServer) {
   EXPECT_EQ(CountLines(away.mErr), 1) << away.mErr;
   EXPECT_NE(away.mErr.find("cannot open"), std::string::npos) << away.mErr;
   EXPECT_EQ(away.mErr.find("hidden"), std::string::npos) << "the password is shown";
+}
+
+// The owner grants the PCs' role its rights; the tool says so in one line, or why not, and never
+// shows a password it was given.
+TEST(VenueServerTest, GrantAndConnectionErrorsSayWhatFailedWithoutThePassword) {
+  if (vod::test::NoServerFor(Backend::kServer)) {
+    GTEST_SKIP() << "RAVELIN_TEST_PG names no test server";
+  }
+  vod::test::ScratchStore store(Backend::kServer);
+  const std::string db = store.Location();
+  ASSERT_EQ(RunTool({"venue", "init", db}).mExitCode, 0);
+  const ToolResult granted = RunTool({"venue", "grant", db, vod::test::kPcRole});
+  EXPECT_EQ(granted.mExitCode, 0) << granted.mErr;
+  EXPECT_NE(granted.mOut.find(std::string("granted ") + vod::test::kPcRole), std::string::npos);
+  const ToolResult nobody = RunTool({"venue", "grant", db, "ravelin_no_such_role"});
+  EXPECT_NE(nobody.mExitCode, 0);
+  EXPECT_EQ(CountLines(nobody.mErr), 1) << nobody.mErr;
+  EXPECT_NE(nobody.mErr.find("ravelin_no_such_role"), std::string::npos) << nobody.mErr;
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"venue", "rooms", "postgresql://pc:topsecret@[::1"},
+        std::vector<std::string>{"venue", "init", "postgresql://pc:top%zzsecret@localhost/x"},
+        std::vector<std::string>{"venue", "grant", "host=127.0.0.1 port=1 password=topsecret", "x"},
+        std::vector<std::string>{"venue", "songs", "import",
+                                 "postgresql://pc:topsecret@127.0.0.1:1/x", "songs.csv"}}) {
+    const ToolResult r = RunTool(args);
+    EXPECT_NE(r.mExitCode, 0);
+    EXPECT_EQ(r.mErr.find("secret"), std::string::npos) << r.mErr;
+    EXPECT_EQ(r.mOut.find("secret"), std::string::npos) << r.mOut;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VenueCommandsTest, ::testing::ValuesIn(vod::test::Backends()),
